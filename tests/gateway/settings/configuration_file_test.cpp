@@ -90,17 +90,20 @@ TEST(ConfigurationFile, TakesOneTextForAListOfOne) {
 }
 
 TEST(ConfigurationFile, TellsAnUnknownKeyWithThoseThereAre) {
-    EXPECT_EQ(problem("\nport = 1\n"),
-              "f:2: there is no key \"port\"; possible: listen, hosts, items, run, state, "
-              "insecure, anonymous, proxies, [tls], [history], [metrics], [[wall]], [[videohub]]");
+    EXPECT_EQ(
+        problem("\nport = 1\n"),
+        "f:2: there is no key \"port\"; possible: listen, hosts, items, run, state, "
+        "insecure, anonymous, proxies, site, [tls], [history], [metrics], [nats], [[wall]], [[videohub]], "
+        "[[peer]]");
     EXPECT_EQ(problem("[tls]\nca = \"/x\"\n"), "f:2: there is no key \"tls.ca\"; possible: certificate, key");
     EXPECT_EQ(
         problem("\n[access]\nx = 1\n"),
         "f:2: there is no key \"access\"; possible: listen, hosts, items, run, state, insecure, anonymous, "
-        "proxies, [tls], [history], [metrics], [[wall]], [[videohub]]");
+        "proxies, site, [tls], [history], [metrics], [nats], [[wall]], [[videohub]], [[peer]]");
     EXPECT_EQ(problem("\"\" = 1"),
               "f:1: there is no key \"\"; possible: listen, hosts, items, run, state, insecure, "
-              "anonymous, proxies, [tls], [history], [metrics], [[wall]], [[videohub]]");
+              "anonymous, proxies, site, [tls], [history], [metrics], [nats], [[wall]], [[videohub]], "
+              "[[peer]]");
 }
 
 TEST(ConfigurationFile, TellsAWrongTypeWithWhatIsPossible) {
@@ -233,4 +236,61 @@ TEST(ConfigurationFile, HistoryHasDaysAndBytesOrNone) {
     EXPECT_EQ(
         problem("[history]\nbytes = \"1 GiB\"\n"),
         "f:2: history.bytes cannot be a text; possible: 16777216 to 109951162777600, or 0 for no history");
+}
+
+TEST(ConfigurationFile, TakesTheKeysOfSites) {
+    const configuration_text told = read_configuration_text(R"(
+site = "north"
+
+[nats]
+servers = ["nats://127.0.0.1:4222", "tls://broker.example:4222", "nats://[::1]:4222"]
+credentials = "/user"
+tls = "/authority.pem"
+
+[[peer]]
+site = "south-2"
+
+[[peer]]
+site = "control_room"
+role = "lock"
+)",
+                                                            "f");
+    EXPECT_EQ(told.problems, std::vector<std::string>());
+    const site_settings& sites = told.values.sites;
+    EXPECT_EQ(sites.site, "north");
+    EXPECT_EQ(sites.servers, (std::vector<std::string>{"nats://127.0.0.1:4222", "tls://broker.example:4222",
+                                                       "nats://[::1]:4222"}));
+    EXPECT_EQ(sites.credentials, "/user");
+    EXPECT_TRUE(sites.tls);
+    EXPECT_EQ(sites.tls_authority, "/authority.pem");
+    EXPECT_EQ(sites.peers,
+              (std::vector<peer_site>{{"south-2", role::operate}, {"control_room", role::lock}}));
+    EXPECT_EQ(told.lines.at("nats"), 4U);
+    EXPECT_EQ(told.lines.at("peer.site"), 13U);
+}
+
+TEST(ConfigurationFile, TellsWrongKeysOfSites) {
+    const std::string name = "; possible: 1 to 32 letters, digits, - and _";
+    EXPECT_EQ(problem("site = \"a.b\""), "f:1: site cannot be \"a.b\"" + name);
+    EXPECT_EQ(problem("site = \"\""), "f:1: site cannot be \"\"" + name);
+    EXPECT_EQ(problem("site = 5"), "f:1: site cannot be a whole number" + name);
+    EXPECT_EQ(
+        problem("nats = 1"),
+        "f:1: nats cannot be a whole number; possible: a table [nats] with servers, credentials and tls");
+    EXPECT_EQ(problem("[nats]\nport = 1"),
+              "f:2: there is no key \"nats.port\"; possible: servers, credentials, tls");
+    for (const std::string server : {"127.0.0.1:4222", "nats://", "nats://host", "nats://host:0",
+                                     "nats://user:secret@host:4222", "nats://ho st:1", "nats://h:70000"})
+        EXPECT_TRUE(problem("[nats]\nservers = \"" + server + "\"")
+                        .starts_with("f:2: nats.servers cannot be \"" + server + "\"; possible: "))
+            << server;
+    EXPECT_EQ(problem("[nats]\ntls = 1"),
+              "f:2: nats.tls cannot be a whole number; possible: true, false, a path that begins with /");
+    EXPECT_EQ(problem("[peer]\nsite = \"a\""),
+              "f:1: peer cannot be a table; possible: up to 64 tables [[peer]] with site and role");
+    EXPECT_EQ(problem("[[peer]]\nrole = \"view\""), "f:1: [[peer]] has no site; possible: site = \"NAME\"");
+    EXPECT_EQ(problem("[[peer]]\nsite = \"a\"\n[[peer]]\nsite = \"a\""),
+              "f:4: peer.site is \"a\" for the second time" + name);
+    EXPECT_EQ(problem("[[peer]]\nsite = \"a\"\nrole = \"admin\""),
+              "f:3: peer.role cannot be \"admin\"; possible: \"view\", \"operate\", \"lock\"");
 }
