@@ -274,11 +274,10 @@ TEST(ConfigurationFile, TellsWrongKeysOfSites) {
     EXPECT_EQ(problem("site = \"a.b\""), "f:1: site cannot be \"a.b\"" + name);
     EXPECT_EQ(problem("site = \"\""), "f:1: site cannot be \"\"" + name);
     EXPECT_EQ(problem("site = 5"), "f:1: site cannot be a whole number" + name);
-    EXPECT_EQ(
-        problem("nats = 1"),
-        "f:1: nats cannot be a whole number; possible: a table [nats] with servers, credentials and tls");
+    EXPECT_EQ(problem("nats = 1"), "f:1: nats cannot be a whole number; possible: a table [nats] with "
+                                   "servers, credentials, tls and history");
     EXPECT_EQ(problem("[nats]\nport = 1"),
-              "f:2: there is no key \"nats.port\"; possible: servers, credentials, tls");
+              "f:2: there is no key \"nats.port\"; possible: servers, credentials, tls, history");
     for (const std::string server : {"127.0.0.1:4222", "nats://", "nats://host", "nats://host:0",
                                      "nats://user:secret@host:4222", "nats://ho st:1", "nats://h:70000"})
         EXPECT_TRUE(problem("[nats]\nservers = \"" + server + "\"")
@@ -287,7 +286,7 @@ TEST(ConfigurationFile, TellsWrongKeysOfSites) {
     EXPECT_EQ(problem("[nats]\ntls = 1"),
               "f:2: nats.tls cannot be a whole number; possible: true, false, a path that begins with /");
     EXPECT_EQ(problem("[peer]\nsite = \"a\""),
-              "f:1: peer cannot be a table; possible: up to 64 tables [[peer]] with site and role");
+              "f:1: peer cannot be a table; possible: up to 64 tables [[peer]] with site, role and history");
     EXPECT_EQ(problem("[[peer]]\nrole = \"view\""), "f:1: [[peer]] has no site; possible: site = \"NAME\"");
     EXPECT_EQ(problem("[[peer]]\nsite = \"a\"\n[[peer]]\nsite = \"a\""),
               "f:4: peer.site is \"a\" for the second time" + name);
